@@ -74,18 +74,26 @@ StoreError store_error(const std::exception& error, const std::string& where,
 }
 
 std::string without_password(const std::string& uri) {
+    std::string shown = uri;
     // postgresql://user:password@host/db: the password sits between the
     // first ':' after the scheme and the '@'.
-    const std::size_t scheme = uri.find("://");
-    const std::size_t at = uri.find('@');
-    if (scheme == std::string::npos || at == std::string::npos) {
-        return uri;
+    const std::size_t scheme = shown.find("://");
+    const std::size_t at = shown.find('@');
+    if (scheme != std::string::npos && at != std::string::npos) {
+        const std::size_t colon = shown.find(':', scheme + 3);
+        if (colon != std::string::npos && colon < at) {
+            shown = shown.substr(0, colon + 1) + "***" + shown.substr(at);
+        }
     }
-    const std::size_t colon = uri.find(':', scheme + 3);
-    if (colon == std::string::npos || colon > at) {
-        return uri;
+    // …?password=secret&…
+    constexpr std::string_view kParameter = "password=";
+    const std::size_t given = shown.find(kParameter);
+    if (given != std::string::npos) {
+        const std::size_t start = given + kParameter.size();
+        const std::size_t end = shown.find('&', start);
+        shown.replace(start, end == std::string::npos ? std::string::npos : end - start, "***");
     }
-    return uri.substr(0, colon + 1) + "***" + uri.substr(at);
+    return shown;
 }
 
 }  // namespace qorvex::hunt::postgres
