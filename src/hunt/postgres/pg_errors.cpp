@@ -1,8 +1,11 @@
 #include "hunt/postgres/pg_errors.h"
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <pqxx/pqxx>
 #include <string_view>
+#include <vector>
 
 namespace qorvex::hunt::postgres {
 
@@ -49,9 +52,25 @@ bool server_away(const std::exception& error) {
     return false;
 }
 
-StoreError store_error(const std::exception& error, const std::string& where,
+bool worth_another_try(const std::exception& error) {
+    if (server_away(error)) {
+        return true;
+    }
+    const auto* sql = dynamic_cast<const pqxx::sql_error*>(&error);
+    if (sql == nullptr) {
+        return false;
+    }
+    // Class 40 (transaction rollback: serialization failure, deadlock),
+    // 57014 (query_canceled: the statement time-out), 55P03
+    // (lock_not_available).
+    const std::string& state = sql->sqlstate();
+    return state.starts_with("40") || state == "57014" || state == "55P03";
+}
+
+StoreError store_error(const std::exception& error, const std::string& uri,
                        const std::string& doing) {
-    const std::string message = where + ": " + doing + " failed: " + error.what();
+    const std::string message = without_password(uri) + ": " + doing +
+                                " failed: " + without_secrets(error.what(), passwords_in(uri));
     if (dynamic_cast<const pqxx::broken_connection*>(&error) != nullptr) {
         return {refused_login(error.what()) ? Kind::Refused : Kind::Unreachable, message};
     }
@@ -73,27 +92,62 @@ StoreError store_error(const std::exception& error, const std::string& where,
     return {Kind::Other, message};
 }
 
-std::string without_password(const std::string& uri) {
-    std::string shown = uri;
+std::vector<std::string> passwords_in(const std::string& uri) {
+    std::vector<std::string> found;
     // postgresql://user:password@host/db: the password sits between the
-    // first ':' after the scheme and the '@'.
-    const std::size_t scheme = shown.find("://");
-    const std::size_t at = shown.find('@');
-    if (scheme != std::string::npos && at != std::string::npos) {
-        const std::size_t colon = shown.find(':', scheme + 3);
-        if (colon != std::string::npos && colon < at) {
-            shown = shown.substr(0, colon + 1) + "***" + shown.substr(at);
+    // first ':' after the scheme and the last '@' before the path.
+    const std::size_t scheme = uri.find("://");
+    if (scheme != std::string::npos) {
+        const std::size_t authority = scheme + 3;
+        const std::size_t path = uri.find_first_of("/?", authority);
+        const std::size_t at = uri.rfind('@', path == std::string::npos ? uri.size() : path);
+        if (at != std::string::npos && at > authority) {
+            const std::size_t colon = uri.find(':', authority);
+            if (colon != std::string::npos && colon < at) {
+                found.push_back(uri.substr(colon + 1, at - colon - 1));
+            }
         }
     }
-    // …?password=secret&…
+    // …?password=secret&…, as often as it is given, in any case.
+    std::string lower = uri;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
     constexpr std::string_view kParameter = "password=";
-    const std::size_t given = shown.find(kParameter);
-    if (given != std::string::npos) {
+    for (std::size_t given = lower.find(kParameter); given != std::string::npos;
+         given = lower.find(kParameter, given + 1)) {
         const std::size_t start = given + kParameter.size();
-        const std::size_t end = shown.find('&', start);
-        shown.replace(start, end == std::string::npos ? std::string::npos : end - start, "***");
+        const std::size_t end = uri.find('&', start);
+        found.push_back(
+            uri.substr(start, end == std::string::npos ? std::string::npos : end - start));
     }
-    return shown;
+    std::erase_if(found, [](const std::string& secret) { return secret.empty(); });
+    return found;
+}
+
+std::string without_secrets(std::string text, const std::vector<std::string>& secrets) {
+    for (const std::string& secret : secrets) {
+        // The secret as written, and each part of it around a '%' that
+        // libpq could not decode and quotes on its own.
+        std::vector<std::string> forms{secret};
+        for (std::size_t from = 0, percent; (percent = secret.find('%', from)) != std::string::npos;
+             from = percent + 1) {
+            forms.push_back(secret.substr(percent + 1));
+        }
+        for (const std::string& form : forms) {
+            if (form.size() < 2) {
+                continue;
+            }
+            for (std::size_t at = text.find(form); at != std::string::npos;
+                 at = text.find(form, at + 3)) {
+                text.replace(at, form.size(), "***");
+            }
+        }
+    }
+    return text;
+}
+
+std::string without_password(const std::string& uri) {
+    return without_secrets(uri, passwords_in(uri));
 }
 
 }  // namespace qorvex::hunt::postgres
